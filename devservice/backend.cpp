@@ -1,6 +1,7 @@
 #include "devservice/backend.h"
 
 #include <QBuffer>
+#include <QCryptographicHash>
 #include <QDateTime>
 #include <QFile>
 #include <QJsonDocument>
@@ -12,6 +13,9 @@
 #include <quazip/quazip.h>
 #include <quazip/quazipfile.h>
 #include <quazip/quazipnewinfo.h>
+
+#include <openssl/evp.h>
+#include <openssl/pem.h>
 
 #include <algorithm>
 
@@ -1319,6 +1323,30 @@ QByteArray installerScript(const QString &version)
 
 } // namespace
 
+// The private half of the client's built-in test update key; only the
+// stand-in signs with it.
+const char updateTestKey[] = "-----BEGIN PRIVATE KEY-----\n"
+                             "MC4CAQAwBQYDK2VwBCIEIDYdcLenM4LXcnFg+piUo6QhnFQ7XRmg9pbg59G7RviU\n"
+                             "-----END PRIVATE KEY-----\n";
+
+QByteArray Backend::updateSignature(const QByteArray &installer)
+{
+    const QByteArray digest = QCryptographicHash::hash(installer, QCryptographicHash::Sha256);
+    BIO *bio = BIO_new_mem_buf(updateTestKey, -1);
+    EVP_PKEY *key = PEM_read_bio_PrivateKey(bio, nullptr, nullptr, nullptr);
+    BIO_free(bio);
+    EVP_MD_CTX *context = EVP_MD_CTX_new();
+    QByteArray signature(64, '\0');
+    size_t length = size_t(signature.size());
+    const bool signed_ = key && context && EVP_DigestSignInit(context, nullptr, nullptr, nullptr, key) == 1 &&
+                         EVP_DigestSign(context, reinterpret_cast<unsigned char *>(signature.data()), &length,
+                                        reinterpret_cast<const unsigned char *>(digest.constData()),
+                                        size_t(digest.size())) == 1;
+    EVP_MD_CTX_free(context);
+    EVP_PKEY_free(key);
+    return signed_ ? signature.left(int(length)) : QByteArray();
+}
+
 QByteArray Backend::zipArchive(const QVector<ArchiveEntry> &entries)
 {
     QBuffer buffer;
@@ -1349,8 +1377,9 @@ Reply Backend::updateArchive(const Call &)
     const QFile::Permissions executable = QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner |
                                           QFile::ReadGroup | QFile::ExeGroup | QFile::ReadOther |
                                           QFile::ExeOther;
-    r.body =
-        zipArchive({{"VeskLiveMeeting_Windows_UpdateInstaller.exe", installerScript(latest), executable}});
+    const QByteArray installer = installerScript(latest);
+    r.body = zipArchive({{"VeskLiveMeeting_Windows_UpdateInstaller.exe", installer, executable},
+                         {"VeskLiveMeeting_Windows_UpdateInstaller.exe.sig", updateSignature(installer)}});
     if (r.body.isEmpty()) {
         r.status = 500;
         r.contentType = "text/plain;charset=UTF-8";
